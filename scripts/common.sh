@@ -70,8 +70,10 @@ ensure_packages() {
 # ("could not load kernel32.dll"). The list of Wine's packages is kept beside it.
 wine_profile() {
     local wine="$1" prefix="$2" log="$3" pacotes
-    pacotes=$(dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' 'wine*' 'libwine*' 2>/dev/null | sort)
-    if [ -f "$prefix/system.reg" ] && [ "$(cat "$prefix/.pacotes-do-wine" 2>/dev/null)" = "$pacotes" ]; then
+    # dpkg-query fails when a pattern matches no package, but still lists what the others match.
+    pacotes=$({ dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' 'wine*' 'libwine*' 2>/dev/null || true; } | sort)
+    if [ -f "$prefix/system.reg" ] && [ -f "$prefix/.pacotes-do-wine" ] &&
+        [ "$(cat "$prefix/.pacotes-do-wine")" = "$pacotes" ]; then
         return 0
     fi
     if [ -e "$prefix" ]; then
