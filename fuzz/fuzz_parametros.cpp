@@ -1,59 +1,56 @@
-// The parameter store's reader on any Parametros.xml. When the file reads, what
-// the store would write back must read again to the same fields and values, and
-// writing that once more gives the same bytes.
+// The parameter store's reader on any Parametros.xml. When the bytes read, what the
+// writer makes of them must read again to the same columns and records, and writing
+// that once more gives the same bytes.
 #include "comum.h"
-#include "settings/parameterstore.h"
+#include "settings/datapacketreader.h"
+#include "settings/datapacketwriter.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
-
-namespace {
-
-QString gravar(const char* nome, const QByteArray& bytes) {
-    const QString caminho = QString::fromStdString((fuzz::pastaTemporaria() / nome).string());
-    QFile arquivo(caminho);
-    EXIGIR(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(bytes) == bytes.size(),
-           "não foi possível gravar o arquivo de trabalho");
-    return caminho;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const QByteArray bytes(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho));
 
-    settings::ParameterStore lido;
-    const settings::StoreResult aberto = lido.open(gravar("Parametros.xml", bytes));
-    if (!aberto) {
-        EXIGIR(!lido.isOpen() && !aberto.message().isEmpty(),
-               "um arquivo ilegível deixa o repositório fechado, com a razão");
+    const settings::DataPacketRead lido = settings::readDataPacket(bytes);
+    if (!lido.packet) {
+        EXIGIR(lido.error.endsWith(u')') && lido.error.contains(u"(linha "),
+               "um pacote ilegível dá a razão, com a linha e a coluna");
         return 0;
     }
 
-    const QByteArray escrito = lido.toDataPacket();
-    settings::ParameterStore relido;
-    const settings::StoreResult reaberto = relido.open(gravar("Parametros-relido.xml", escrito));
-    if (!reaberto)
-        std::fprintf(stderr, "%s\n", qPrintable(reaberto.message()));
-    EXIGIR(reaberto.ok(), "o que o repositório grava ele lê de novo");
+    const settings::EncodedDataPacket escrito = settings::encodeDataPacket(*lido.packet);
+    const settings::DataPacketRead relido = settings::readDataPacket(escrito.bytes);
+    if (!relido.packet)
+        std::fprintf(stderr, "%s\n", qPrintable(relido.error));
+    EXIGIR(relido.packet.has_value(), "o que o escritor grava o leitor lê de novo");
+    EXIGIR(relido.packet->encoding == escrito.encoding, "lido de novo na codificação em que foi gravado");
 
-    const QList<settings::ParameterStore::Field> campos = lido.fields();
-    const QList<settings::ParameterStore::Field> camposRelidos = relido.fields();
-    EXIGIR(campos.size() == camposRelidos.size(), "as mesmas colunas");
-    for (qsizetype i = 0; i < campos.size(); ++i) {
-        const auto& a = campos[i];
-        const auto& b = camposRelidos[i];
-        EXIGIR(a.name == b.name && a.kind == b.kind && a.width == b.width,
+    const settings::DataPacket& a = *lido.packet;
+    const settings::DataPacket& b = *relido.packet;
+    EXIGIR(a.columns.size() == b.columns.size(), "as mesmas colunas");
+    for (qsizetype c = 0; c < a.columns.size(); ++c) {
+        const settings::Field& x = a.columns[c].field;
+        const settings::Field& y = b.columns[c].field;
+        EXIGIR(x.name == y.name && x.kind == y.kind && x.width == y.width,
                "as mesmas colunas, na mesma ordem");
-        const bool igual =
-            lido.isNull(a.name) == relido.isNull(a.name) && lido.text(a.name) == relido.text(a.name);
-        if (!igual)
-            std::fprintf(stderr, "campo %s: \"%s\" / \"%s\"\n", qPrintable(a.name),
-                         qPrintable(lido.text(a.name)), qPrintable(relido.text(a.name)));
-        EXIGIR(igual, "os mesmos valores no registro atual");
     }
-    EXIGIR(lido.recordCount() == relido.recordCount(), "o mesmo número de registros");
-    EXIGIR(relido.toDataPacket() == escrito, "gravar de novo o que foi relido dá os mesmos bytes");
+    EXIGIR(a.records.size() == b.records.size(), "o mesmo número de registros");
+    for (qsizetype r = 0; r < a.records.size(); ++r) {
+        for (qsizetype c = 0; c < a.columns.size(); ++c) {
+            const settings::PacketValue& x = a.records[r].value(c);
+            const settings::PacketValue& y = b.records[r].value(c);
+            // A column whose name no ROW attribute can carry is never written.
+            if (!settings::isWritableColumnName(a.columns[c].field.name))
+                continue;
+            if (x != y)
+                std::fprintf(stderr, "registro %lld, campo %s: \"%s\" / \"%s\"\n", static_cast<long long>(r),
+                             qPrintable(a.columns[c].field.name),
+                             qPrintable(x.value_or(QStringLiteral("(nulo)"))),
+                             qPrintable(y.value_or(QStringLiteral("(nulo)"))));
+            EXIGIR(x == y, "os mesmos valores em cada registro");
+        }
+    }
+    EXIGIR(settings::encodeDataPacket(b).bytes == escrito.bytes,
+           "gravar de novo o que foi relido dá os mesmos bytes");
     return 0;
 }

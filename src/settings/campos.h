@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QStringView>
 
 // The fields of the parameter store's record (Parametros.xml), by the names the file
@@ -60,20 +59,5 @@ inline constexpr StandardColumn kStandardColumns[] = {
     {campo::CSR, u"bin.hex", u"Text", 1024}, {campo::Assinatura, u"string.uni", {}, 688},
     {campo::CNPJSH, u"string", {}, 14},
 };
-
-// The FIELD elements of those columns as the default Parametros.xml declares them: the
-// start-up check writes them, the store adds any that a file lacks.
-inline QByteArray standardFieldsXml() {
-    QByteArray xml;
-    for (const StandardColumn& column : kStandardColumns) {
-        xml += "<FIELD attrname=\"" + column.name.toLatin1() + "\" fieldtype=\"" + column.type.toLatin1() + '"';
-        if (!column.subtype.isEmpty())
-            xml += " SUBTYPE=\"" + column.subtype.toLatin1() + '"';
-        if (column.declaredWidth > 0)
-            xml += " WIDTH=\"" + QByteArray::number(column.declaredWidth) + '"';
-        xml += "/>";
-    }
-    return xml;
-}
 
 } // namespace settings

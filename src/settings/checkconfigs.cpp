@@ -2,10 +2,12 @@
 
 #include "settings/atomicfile.h"
 #include "settings/campos.h"
+#include "settings/datapacketwriter.h"
 #include "settings/parameterstore.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace settings {
 
@@ -17,16 +19,23 @@ QByteArray defaultConfRedeXml() {
 }
 
 QByteArray defaultParametrosXml() {
-    // The columns as the store declares them, from its one table.
-    return QByteArrayLiteral(
-               "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>") +
-           standardFieldsXml() +
-           QByteArrayLiteral(
-               "</FIELDS><PARAMS CHANGE_LOG=\"1 0 4\"/></METADATA><ROWDATA>"
-               "<ROW RowState=\"4\" tipoInter=\"ETHE\" SSID=\"\" codigo=\"\" tipoLan=\"DHCP\" "
-               "lanIP=\"\" lanMask=\"\" lanGW=\"\" lanDNS1=\"\" lanDNS2=\"\" usuario=\"\" senha=\"\" "
-               "proxy=\"0\" proxy_ip=\"\" proxy_porta=\"\" proxy_user=\"\" proxy_senha=\"\" uf=\"35\"/>"
-               "</ROWDATA></DATAPACKET>\r\n");
+    // One record on the standard columns, written by the store's own writer: the
+    // fields listed here hold these values, the others are null.
+    const std::pair<QStringView, QStringView> defaults[] = {
+        {campo::tipoInter, u"ETHE"}, {campo::SSID, u""},        {campo::codigo, u""},
+        {campo::tipoLan, u"DHCP"},   {campo::lanIP, u""},       {campo::lanMask, u""},
+        {campo::lanGW, u""},         {campo::lanDNS1, u""},     {campo::lanDNS2, u""},
+        {campo::usuario, u""},       {campo::senha, u""},       {campo::proxy, u"0"},
+        {campo::proxy_ip, u""},      {campo::proxy_porta, u""}, {campo::proxy_user, u""},
+        {campo::proxy_senha, u""},   {campo::uf, u"35"},
+    };
+    DataPacket packet;
+    packet.columns = standardColumns();
+    PacketRecord record(packet.columns.size());
+    for (const auto& [name, value] : defaults)
+        record[packet.columnIndex(name)] = value.toString();
+    packet.records.append(record);
+    return encodeDataPacket(packet).bytes;
 }
 
 namespace {

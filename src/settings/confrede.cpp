@@ -4,6 +4,7 @@
 #include "settings/campos.h"
 #include "settings/checkconfigs.h"
 #include "settings/parameterstore.h"
+#include "settings/xmlescape.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,54 +14,15 @@ namespace settings {
 
 namespace {
 
-// A character that an XML document can carry as text: tab, line breaks, everything
-// from the blank up but the two non-characters at the end of the basic plane, and
-// surrogates only in pairs.
-bool cabeEmXml(QStringView valor, qsizetype& i) {
-    const char16_t c = valor[i].unicode();
-    if (QChar::isHighSurrogate(c)) {
-        if (i + 1 >= valor.size() || !QChar::isLowSurrogate(valor[i + 1].unicode()))
-            return false;
-        ++i;
-        return true;
-    }
-    return c == u'\t' || c == u'\n' || c == u'\r' ||
-           (c >= 0x20 && !QChar::isLowSurrogate(c) && c != 0xFFFE && c != 0xFFFF);
-}
-
-// One element with its value as character data. Only "&", "<" and ">" become entity
-// references; a quotation mark or an apostrophe stays as it stands, as a key or a
-// password was typed. A line break becomes a character reference: the document is
-// read back for sending with its line breaks dropped, and a raw one would vanish
-// from the value (a key pasted with a line feed, a hand-edited Parametros.xml).
-bool escreverElemento(QString& saida, const QString& nome, QStringView valor) {
+// One element with its value as character data; false when the value holds a
+// character XML cannot carry.
+bool escreverElemento(QString& saida, QStringView nome, QStringView valor) {
+    if (!isXmlText(valor))
+        return false;
     saida += u'<';
     saida += nome;
     saida += u'>';
-    for (qsizetype i = 0; i < valor.size(); ++i) {
-        const qsizetype inicio = i;
-        if (!cabeEmXml(valor, i))
-            return false;
-        switch (valor[i].unicode()) {
-        case u'&':
-            saida += u"&amp;";
-            break;
-        case u'<':
-            saida += u"&lt;";
-            break;
-        case u'>':
-            saida += u"&gt;";
-            break;
-        case u'\r':
-            saida += u"&#13;";
-            break;
-        case u'\n':
-            saida += u"&#10;";
-            break;
-        default:
-            saida += valor.sliced(inicio, i - inicio + 1);
-        }
-    }
+    appendXmlEscaped(saida, valor, XmlEscape::CharacterData);
     saida += u"</";
     saida += nome;
     saida += u'>';
@@ -75,7 +37,7 @@ std::optional<QByteArray> documentoConfRede(const ParameterStore& cds) {
     QString documento = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><config>");
     bool valido = true;
     const auto elemento = [&](QStringView nome) {
-        valido = valido && escreverElemento(documento, nome.toString(), cds.text(nome));
+        valido = valido && escreverElemento(documento, nome, cds.text(nome));
     };
 
     elemento(campo::tipoInter);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include "settings/datapacket.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -34,13 +35,10 @@ private:
 };
 
 // The parameter store `cds`: the record of named fields that the console keeps
-// in Parametros.xml, a client-dataset XML data packet.
-//
-// Loading reads packets as the original format writes them: the columns that
-// METADATA declares (the 23 standard ones are added when missing), several
-// versions of a row with their RowState flags and the CHANGE_LOG, values in the
-// 8-bit Windows code page or in UTF-8. The current record is the version that
-// is neither superseded nor deleted.
+// in Parametros.xml, a client-dataset XML data packet. The store is the face the
+// rest of the console sees: it opens and writes the file, keeps the edit buffer
+// and the rules of each field's values; the packet is read by readDataPacket
+// (datapacketreader.h) and written by encodeDataPacket (datapacketwriter.h).
 //
 // Writing keeps the packet structure but compacts it to one version per record,
 // so the file does not grow with every run; it is atomic (temporary file beside
@@ -53,23 +51,9 @@ private:
 // showing its message if it fails.
 class ParameterStore {
 public:
-    enum class FieldKind {
-        Text,     // "string": 8-bit text, width in characters
-        WideText, // "string.uni": any text, WIDTH in bytes (two per character)
-        Memo,     // "bin.hex" holding text (SUBTYPE "Text" or "WideText"): no width limit
-        Integer,  // "i4" and the other integer types
-        Other,    // any other declared type: kept and written back as read
-    };
-
-    struct Field {
-        QString name;
-        FieldKind kind = FieldKind::Text;
-        int width = 0; // largest number of characters kept; 0 = no limit
-    };
-
-    // Which flavour of packet the file is: no encoding in the declaration means
-    // the 8-bit Windows code page.
-    enum class Encoding { Ansi, Utf8 };
+    using FieldKind = settings::FieldKind;
+    using Field = settings::Field;
+    using Encoding = PacketEncoding;
 
     // A closed store with the 23 standard columns and no record.
     ParameterStore();
@@ -89,7 +73,7 @@ public:
 
     QList<Field> fields() const;
     bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
-    int recordCount() const { return static_cast<int>(m_records.size()); }
+    int recordCount() const { return static_cast<int>(m_packet.records.size()); }
 
     // Reads of the current record (the edit buffer while editing). Names match
     // without regard to case. A null field, an unknown field or a store without a
@@ -138,35 +122,21 @@ public:
     Encoding encodingForWrite() const;
 
 private:
-    using Value = std::optional<QString>; // nullopt is a null field
-    using Record = QList<Value>;
-    using Attributes = QList<std::pair<QString, QString>>;
-
-    struct Column {
-        Field field;
-        Attributes declared; // the FIELD element's attributes, written back as read
-    };
-
-    qsizetype fieldIndex(QStringView name) const;
-    const Record* currentRecord() const;
-    Value valueOf(QStringView name) const;
-    bool assign(qsizetype column, Value value);
-    StoreResult load(const QByteArray& bytes);
-    QString packetText(Encoding encoding) const;
-    std::pair<Encoding, QByteArray> encodedPacket() const;
+    qsizetype fieldIndex(QStringView name) const { return m_packet.columnIndex(name); }
+    const PacketRecord* currentRecord() const;
+    PacketValue valueOf(QStringView name) const;
+    bool assign(qsizetype column, PacketValue value);
     void reset();
 
-    QList<Column> m_columns;
-    QList<Record> m_records;
-    Attributes m_params; // PARAMS attributes as read; CHANGE_LOG is rewritten
-    Encoding m_encoding = Encoding::Ansi;
+    // What the file holds: its columns, its current records, its PARAMS and flavour.
+    DataPacket m_packet;
     QString m_path;
     bool m_open = false;
     bool m_modified = false;
     qsizetype m_current = 0;
     bool m_editing = false;
     bool m_editCreatesRecord = false;
-    Record m_buffer;
+    PacketRecord m_buffer;
 };
 
 } // namespace settings
