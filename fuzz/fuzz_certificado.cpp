@@ -34,7 +34,7 @@ QByteArray emPem(const QByteArray& der) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const QByteArray entrada(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho));
 
-    const comandos::CertificadoLido lido = comandos::certificadoDeConteudo(entrada);
+    const operations::CertificadoLido lido = operations::certificadoDeConteudo(entrada);
     EXIGIR(lido.recusa.has_value() != !lido.base64.isEmpty(), "ou um certificado, ou uma recusa");
     if (lido.recusa) {
         EXIGIR(!lido.recusa->isEmpty(), "toda recusa diz por quê");
@@ -44,16 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         EXIGIR(!base64.contains('\n') && !base64.contains(' '), "o certificado vai numa linha só");
         auto der = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
         EXIGIR(bool(der), "o que é enviado é Base64");
-        EXIGIR(comandos::tipoDer(*der) == comandos::TipoDer::Certificado, "o que é enviado é um certificado");
+        EXIGIR(operations::tipoDer(*der) == operations::TipoDer::Certificado,
+               "o que é enviado é um certificado");
         // The same certificate in each of its forms gives the same text.
-        EXIGIR(comandos::certificadoDeConteudo(*der).base64 == lido.base64, "o DER lido de novo dá o mesmo");
-        EXIGIR(comandos::certificadoDeConteudo(emPem(*der)).base64 == lido.base64, "o PEM lido de novo dá o mesmo");
-        EXIGIR(comandos::certificadoDeConteudo(base64).base64 == lido.base64, "o Base64 lido de novo dá o mesmo");
+        EXIGIR(operations::certificadoDeConteudo(*der).base64 == lido.base64,
+               "o DER lido de novo dá o mesmo");
+        EXIGIR(operations::certificadoDeConteudo(emPem(*der)).base64 == lido.base64,
+               "o PEM lido de novo dá o mesmo");
+        EXIGIR(operations::certificadoDeConteudo(base64).base64 == lido.base64,
+               "o Base64 lido de novo dá o mesmo");
     }
 
     // The input as an answer: a request written as PEM decodes to the same DER.
     const QByteArrayList campos = entrada.split('|');
-    if (const std::optional<QByteArray> pem = comandos::pedidoEmPem(campos)) {
+    if (const std::optional<QByteArray> pem = operations::pedidoEmPem(campos)) {
         QByteArrayList linhas = pem->split('\n');
         EXIGIR(linhas.size() >= 4 && linhas.first() == "-----BEGIN CERTIFICATE REQUEST-----" &&
                    linhas.last().isEmpty() && linhas.at(linhas.size() - 2) == "-----END CERTIFICATE REQUEST-----",

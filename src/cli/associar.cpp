@@ -25,14 +25,14 @@ public:
         // signature not empty.
         const QString contribuinte = digitosDoCnpj(p.value(QStringLiteral("cnpj-contribuinte")));
         if (!validation::isCNPJ(contribuinte))
-            return Fim{ErroDeUso, comandos::cnpjContribuinteInvalido};
+            return Fim{ErroDeUso, operations::cnpjContribuinteInvalido};
         const QString softwareHouse = digitosDoCnpj(p.value(QStringLiteral("cnpj-software-house")));
         if (!validation::isCNPJ(softwareHouse))
-            return Fim{ErroDeUso, comandos::cnpjSoftwareHouseInvalido};
+            return Fim{ErroDeUso, operations::cnpjSoftwareHouseInvalido};
         QString assinatura = aparar(p.value(QStringLiteral("assinatura")));
         if (p.isSet(QStringLiteral("arquivo-assinatura"))) {
-            const comandos::AssinaturaLida lida =
-                comandos::assinaturaDeArquivo(p.value(QStringLiteral("arquivo-assinatura")));
+            const operations::AssinaturaLida lida =
+                operations::assinaturaDeArquivo(p.value(QStringLiteral("arquivo-assinatura")));
             if (lida.recusa)
                 return Fim{ErroDeUso, *lida.recusa};
             assinatura = lida.texto;
@@ -42,12 +42,12 @@ public:
             return *fim;
         const QString codigo = std::get<QString>(lido);
         if (aparar(assinatura).isEmpty())
-            return Fim{ErroDeUso, comandos::assinaturaVazia};
-        const comandos::Associacao associacao{contribuinte, softwareHouse, assinatura, codigo};
+            return Fim{ErroDeUso, operations::assinaturaVazia};
+        const operations::Associacao associacao{contribuinte, softwareHouse, assinatura, codigo};
         return Execucao([=](Contexto& c) {
-            if (!comandos::associar(c.caminho, associacao))
+            if (!operations::associar(c.caminho, associacao))
                 return desfechoSemResposta(c.caminho);
-            return lerResposta(c, comandos::associado, &comandos::mensagemDaAssociacao);
+            return lerResposta(c, operations::associado, &operations::mensagemDaAssociacao);
         });
     }
 };

@@ -28,13 +28,13 @@ const QString proximosPassos =
 Saida lerPedido(Contexto& c, const QString& arquivo) {
     const QByteArrayList campos = sat::campos(c.caminho.retorno());
     c.saida = respostaEmJson(c.caminho, campos);
-    if (campos.size() < 2 || campos[1] != comandos::csrGerado)
-        return lerResposta(c, comandos::csrGerado, &comandos::mensagemDaAtivacao);
+    if (campos.size() < 2 || campos[1] != operations::csrGerado)
+        return lerResposta(c, operations::csrGerado, &operations::mensagemDaAtivacao);
     QString mensagem = campos.size() > 2 ? sat::mensagemResposta(campos) : sat::decodificar(c.caminho.retorno());
     if (const std::optional<QString> sefaz = sat::textoSefaz(campos))
         mensagem += QStringLiteral("\nMensagem da SEFAZ: ") +
                     QString(*sefaz).replace(QStringLiteral("\n\n"), QStringLiteral(" - "));
-    const std::optional<QByteArray> pem = comandos::pedidoEmPem(campos);
+    const std::optional<QByteArray> pem = operations::pedidoEmPem(campos);
     if (!pem) {
         if (!c.json)
             c.console.linha(mensagem);
@@ -114,17 +114,17 @@ public:
         if (auto* fim = std::get_if<Fim>(&lido))
             return *fim;
         const CodigoLido& codigo = std::get<CodigoLido>(lido);
-        const comandos::Ativacao ativacao{tipo, aparar(codigo.codigo), aparar(codigo.confirmacao),
-                                          digitosDoCnpj(p.value(QStringLiteral("cnpj"))),
-                                          comandos::linhaDaUF(aparar(p.value(QStringLiteral("uf"))))};
-        if (const auto recusa = comandos::verificar(ativacao))
+        const operations::Ativacao ativacao{tipo, aparar(codigo.codigo), aparar(codigo.confirmacao),
+                                            digitosDoCnpj(p.value(QStringLiteral("cnpj"))),
+                                            operations::linhaDaUF(aparar(p.value(QStringLiteral("uf"))))};
+        if (const auto recusa = operations::verificar(ativacao))
             return Fim{ErroDeUso, recusa->mensagem};
         return Execucao([=](Contexto& c) {
-            if (!comandos::ativar(c.caminho, ativacao))
+            if (!operations::ativar(c.caminho, ativacao))
                 return desfechoSemResposta(c.caminho);
             if (ativacao.tipoCertificado != 0)
                 return lerPedido(c, csr);
-            return lerResposta(c, comandos::ativado, &comandos::mensagemDaAtivacao);
+            return lerResposta(c, operations::ativado, &operations::mensagemDaAtivacao);
         });
     }
 };

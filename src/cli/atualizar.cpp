@@ -5,8 +5,8 @@
 namespace cli {
 
 const Comando& subcomando::atualizar() {
-    static const ComandoDoCodigo comando("atualizar", "Atualizar SW Básico.", &comandos::atualizar,
-                                         comandos::atualizado);
+    static const ComandoDoCodigo comando("atualizar", "Atualizar SW Básico.", &operations::atualizar,
+                                         operations::atualizado);
     return comando;
 }
 

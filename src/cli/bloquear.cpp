@@ -5,8 +5,8 @@
 namespace cli {
 
 const Comando& subcomando::bloquear() {
-    static const ComandoDoCodigo comando("bloquear", "Bloquear/Desbloquear: Bloquear.", &comandos::bloquear,
-                                         comandos::bloqueado);
+    static const ComandoDoCodigo comando("bloquear", "Bloquear/Desbloquear: Bloquear.", &operations::bloquear,
+                                         operations::bloqueado);
     return comando;
 }
 

@@ -25,16 +25,16 @@ public:
         if (!p.isSet(QStringLiteral("arquivo")))
             return Fim{ErroDeUso, QStringLiteral("Informe o certificado com --arquivo CERTIFICADO (PEM ou DER).")};
         const QString arquivo = p.value(QStringLiteral("arquivo"));
-        const comandos::CertificadoLido lido = comandos::certificadoDeArquivo(arquivo);
+        const operations::CertificadoLido lido = operations::certificadoDeArquivo(arquivo);
         if (lido.recusa)
             return Fim{ErroDeUso, QStringLiteral("%1 (%2)").arg(*lido.recusa, QDir::toNativeSeparators(arquivo))};
         const auto codigo = codigoVerificado(p, console);
         if (const Fim* fim = std::get_if<Fim>(&codigo))
             return *fim;
         return Execucao([codigo = std::get<QString>(codigo), certificado = lido.base64](Contexto& c) {
-            if (!comandos::comunicarCertificado(c.caminho, codigo, certificado))
+            if (!operations::comunicarCertificado(c.caminho, codigo, certificado))
                 return desfechoSemResposta(c.caminho);
-            return lerResposta(c, comandos::certificadoTransmitido, &sat::mensagemResposta);
+            return lerResposta(c, operations::certificadoTransmitido, &sat::mensagemResposta);
         });
     }
 };

@@ -63,7 +63,7 @@ std::variant<QString, Fim> codigoVerificado(const QCommandLineParser& p, Console
     if (const Fim* fim = std::get_if<Fim>(&lido))
         return *fim;
     const QString codigo = aparar(std::get<CodigoLido>(lido).codigo);
-    if (const comandos::Recusa recusa = comandos::verificarCodigo(codigo, mensagem))
+    if (const operations::Recusa recusa = operations::verificarCodigo(codigo, mensagem))
         return Fim{ErroDeUso, *recusa};
     return codigo;
 }

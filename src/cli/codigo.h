@@ -32,6 +32,6 @@ std::variant<CodigoLido, Fim> lerCodigo(const QCommandLineParser& p, Console& co
 // The activation code of the operations that send it trimmed and check it alone
 // (refused with `mensagem` when short), or why the command ends.
 std::variant<QString, Fim> codigoVerificado(const QCommandLineParser& p, Console& console,
-                                            const QString& mensagem = comandos::codigoCurto);
+                                            const QString& mensagem = operations::codigoCurto);
 
 } // namespace cli

@@ -14,15 +14,15 @@ public:
 
     Preparo preparar(const QCommandLineParser&, Console&) const override {
         return Execucao([](Contexto& c) {
-            if (!comandos::consultar(c.caminho)) {
+            if (!operations::consultar(c.caminho)) {
                 if (!c.json)
                     c.console.linha(QStringLiteral("SAT inoperante"));
                 return desfechoSemResposta(c.caminho);
             }
-            const Saida saida = lerResposta(c, comandos::emOperacao, [](const QByteArrayList& campos) {
-                if (comandos::emOperacaoNaResposta(campos))
+            const Saida saida = lerResposta(c, operations::emOperacao, [](const QByteArrayList& campos) {
+                if (operations::emOperacaoNaResposta(campos))
                     return QStringLiteral("SAT em operação");
-                if (campos.size() > 2 && campos[1] == comandos::consultaComMensagem)
+                if (campos.size() > 2 && campos[1] == operations::consultaComMensagem)
                     return QStringLiteral("SAT inoperante\n") + sat::mensagemResposta(campos);
                 return QStringLiteral("SAT inoperante");
             });

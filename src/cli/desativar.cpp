@@ -15,14 +15,14 @@ public:
               "desativar",
               "Bloquear/Desbloquear: Desativar. Depois, verifique se o LED \"SAT Bloqueado\" está "
               "piscando e pressione o botão reset do SAT por 5 segundos.",
-              &comandos::bloquear, comandos::bloqueado,
+              &operations::bloquear, operations::bloqueado,
               {{"confirmar",
                 "O aviso que a janela mostra antes de desativar, lido e aceito (sem ela, nada é enviado).",
                 ""}}) {}
 
     Preparo preparar(const QCommandLineParser& p, Console& console) const override {
         if (!p.isSet(QStringLiteral("confirmar"))) {
-            QString aviso = comandos::avisoDesativacao;
+            QString aviso = operations::avisoDesativacao;
             aviso.remove(u'\r').replace(QStringLiteral("Clique OK para continuar."),
                                         QStringLiteral("Use --confirmar para continuar."));
             return Fim{ErroDeUso, aviso};

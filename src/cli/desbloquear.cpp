@@ -6,7 +6,7 @@ namespace cli {
 
 const Comando& subcomando::desbloquear() {
     static const ComandoDoCodigo comando("desbloquear", "Bloquear/Desbloquear: Desbloquear.",
-                                         &comandos::desbloquear, comandos::desbloqueado);
+                                         &operations::desbloquear, operations::desbloqueado);
     return comando;
 }
 

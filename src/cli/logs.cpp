@@ -32,11 +32,11 @@ public:
         const int modo =
             p.isSet(QStringLiteral("superlog")) ? conteudolog::modoSuperLog : conteudolog::modoLogInteiro;
         return Execucao([=, &p](Contexto& c) {
-            if (!comandos::extrairLogs(c.caminho, codigo))
+            if (!operations::extrairLogs(c.caminho, codigo))
                 return desfechoSemResposta(c.caminho);
             QByteArrayList campos = sat::campos(c.caminho.retorno());
-            if (campos.size() < 2 || campos[1] != comandos::logsExtraidos)
-                return lerResposta(c, comandos::logsExtraidos, &sat::mensagemResposta);
+            if (campos.size() < 2 || campos[1] != operations::logsExtraidos)
+                return lerResposta(c, operations::logsExtraidos, &sat::mensagemResposta);
             c.saida = respostaEmJson(c.caminho, campos);
             QString texto;
             try {

@@ -147,7 +147,7 @@ public:
                                         .arg(pedido.trava->motivo(), QDir::toNativeSeparators(trava))};
         // Without a code nothing is sent, and the file says the reading failed.
         std::optional<QString> codigo;
-        const auto lido = codigoVerificado(p, console, comandos::novoCodigoCurto);
+        const auto lido = codigoVerificado(p, console, operations::novoCodigoCurto);
         if (const Fim* fim = std::get_if<Fim>(&lido))
             console.linhaDeErro(fim->mensagem);
         else

@@ -67,7 +67,7 @@ public:
         if (auto* fim = std::get_if<Fim>(&lido))
             return *fim;
         const QString codigo = std::get<CodigoLido>(lido).codigo; // sent as typed, as the page does
-        if (const comandos::Recusa recusa = comandos::verificarCodigo(codigo))
+        if (const operations::Recusa recusa = operations::verificarCodigo(codigo))
             return Fim{ErroDeUso, *recusa};
 
         // The document is built by the same writer as the page's, from a record of the
@@ -98,9 +98,9 @@ public:
         // What the device receives is the document as the window reads it back from the file.
         const QByteArray enviado = settings::semQuebrasDeLinha(*documento);
         return Execucao([=](Contexto& c) {
-            if (!comandos::configurarRede(c.caminho, codigo, enviado))
+            if (!operations::configurarRede(c.caminho, codigo, enviado))
                 return desfechoSemResposta(c.caminho);
-            return lerResposta(c, comandos::redeConfigurada, &comandos::mensagemDaRede);
+            return lerResposta(c, operations::redeConfigurada, &operations::mensagemDaRede);
         });
     }
 };

@@ -27,20 +27,20 @@ public:
         const QString codigo = std::get<QString>(lido);
         if (fiscal == p.isSet(QStringLiteral("numero")))
             return Fim{ErroDeUso, QStringLiteral("Informe --numero SESSAO ou --fiscal (um dos dois).")};
-        const comandos::NumeroDeSessao sessao =
-            fiscal ? comandos::NumeroDeSessao{}
-                   : comandos::lerNumeroDeSessao(p.value(QStringLiteral("numero")));
+        const operations::NumeroDeSessao sessao =
+            fiscal ? operations::NumeroDeSessao{}
+                   : operations::lerNumeroDeSessao(p.value(QStringLiteral("numero")));
         if (sessao.recusa)
             return Fim{ErroDeUso, *sessao.recusa};
         return Execucao([=, &p](Contexto& c) {
-            const bool respondeu = fiscal ? comandos::consultarSessaoFiscal(c.caminho, codigo)
-                                          : comandos::consultarSessao(c.caminho, codigo, sessao.numero);
+            const bool respondeu = fiscal ? operations::consultarSessaoFiscal(c.caminho, codigo)
+                                          : operations::consultarSessao(c.caminho, codigo, sessao.numero);
             if (!respondeu)
                 return desfechoSemResposta(c.caminho);
             const QByteArray& retorno = c.caminho.retorno();
             const QByteArrayList campos = sat::campos(retorno);
             c.saida = respostaEmJson(c.caminho, campos);
-            if (campos.isEmpty() || comandos::respondeuAPropriaConsulta(campos, c.caminho.numsessao())) {
+            if (campos.isEmpty() || operations::respondeuAPropriaConsulta(campos, c.caminho.numsessao())) {
                 // The device answered the query itself (a refusal): no session to show.
                 if (!c.json) {
                     QString texto = sat::decodificar(retorno);
@@ -55,7 +55,7 @@ public:
             // The session looked up: its answer, and the sale's CF-e when it is a sale.
             QByteArrayList linhasDoArquivo = campos;
             c.saida.insert(QStringLiteral("resposta"), sat::decodificar(retorno));
-            if (campos.size() > 1 && campos[1] == comandos::vendaConcluida) {
+            if (campos.size() > 1 && campos[1] == operations::vendaConcluida) {
                 linhasDoArquivo = linhasDeBytes(cfeDaVenda(retorno));
                 QString cfe;
                 for (const QByteArray& linha : linhasDoArquivo)

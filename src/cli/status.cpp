@@ -15,15 +15,15 @@ public:
     Status() : Comando("status", "Status: o status operacional do SAT.", {opcaoArquivoCodigo}) {}
 
     Preparo preparar(const QCommandLineParser& p, Console& console) const override {
-        const auto lido = codigoVerificado(p, console, comandos::novoCodigoCurto);
+        const auto lido = codigoVerificado(p, console, operations::novoCodigoCurto);
         if (const Fim* fim = std::get_if<Fim>(&lido))
             return *fim;
         const QString codigo = std::get<QString>(lido);
         return Execucao([=](Contexto& c) {
-            if (!comandos::consultarStatus(c.caminho, codigo))
+            if (!operations::consultarStatus(c.caminho, codigo))
                 return desfechoSemResposta(c.caminho);
-            const Saida saida = lerResposta(c, comandos::statusLido, [](const QByteArrayList& campos) {
-                if (sat::campo(campos, 1) != comandos::statusLido)
+            const Saida saida = lerResposta(c, operations::statusLido, [](const QByteArrayList& campos) {
+                if (sat::campo(campos, 1) != operations::statusLido)
                     return sat::mensagemResposta(campos);
                 return relatorioStatus(campos).join(u'\n');
             });

@@ -39,22 +39,22 @@ public:
                          aparar(p.value(QStringLiteral("cnpj-software-house"))),
                          porArquivo ? p.value(QStringLiteral("arquivo-assinatura"))
                                     : aparar(p.value(QStringLiteral("assinatura")))};
-        if (const comandos::Recusa recusa = comandos::verificar(variante, dados))
+        if (const operations::Recusa recusa = operations::verificar(variante, dados))
             return Fim{ErroDeUso, *recusa};
         if (variante == VarianteTeste::Producao) {
-            const comandos::AssinaturaLida assinatura =
-                comandos::assinaturaDeProducao(dados.assinatura, porArquivo);
+            const operations::AssinaturaLida assinatura =
+                operations::assinaturaDeProducao(dados.assinatura, porArquivo);
             if (assinatura.recusa)
                 return Fim{ErroDeUso, *assinatura.recusa};
             dados.assinatura = assinatura.texto;
         }
         return Execucao([=, &p](Contexto& c) {
-            if (!comandos::testeFimAFim(c.caminho, codigo, variante, dados))
+            if (!operations::testeFimAFim(c.caminho, codigo, variante, dados))
                 return desfechoSemResposta(c.caminho);
-            const Saida saida = lerResposta(c, comandos::testeEmitido, &sat::mensagemResposta);
+            const Saida saida = lerResposta(c, operations::testeEmitido, &sat::mensagemResposta);
             if (saida != Sucesso)
                 return saida;
-            const QByteArray cfe = comandos::cfeDoTeste(sat::campos(c.caminho.retorno()));
+            const QByteArray cfe = operations::cfeDoTeste(sat::campos(c.caminho.retorno()));
             QString formatado;
             try {
                 formatado = cfeIndentado(cfe);

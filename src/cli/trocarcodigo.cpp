@@ -36,15 +36,15 @@ public:
                               QStringLiteral("Novo Código de Ativação"), true);
         if (auto* fim = std::get_if<Fim>(&novo))
             return *fim;
-        const comandos::TrocaDeCodigo troca{aparar(std::get<CodigoLido>(atual).codigo), emergencia,
-                                            aparar(std::get<CodigoLido>(novo).codigo),
-                                            aparar(std::get<CodigoLido>(novo).confirmacao)};
-        if (const comandos::Recusa recusa = comandos::verificar(troca))
+        const operations::TrocaDeCodigo troca{aparar(std::get<CodigoLido>(atual).codigo), emergencia,
+                                              aparar(std::get<CodigoLido>(novo).codigo),
+                                              aparar(std::get<CodigoLido>(novo).confirmacao)};
+        if (const operations::Recusa recusa = operations::verificar(troca))
             return Fim{ErroDeUso, *recusa};
         return Execucao([=](Contexto& c) {
-            if (!comandos::trocarCodigo(c.caminho, troca))
+            if (!operations::trocarCodigo(c.caminho, troca))
                 return desfechoSemResposta(c.caminho);
-            return lerResposta(c, comandos::codigoTrocado, &sat::mensagemResposta);
+            return lerResposta(c, operations::codigoTrocado, &sat::mensagemResposta);
         });
     }
 };

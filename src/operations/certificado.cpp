@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace comandos {
+namespace operations {
 
 namespace {
 
@@ -266,4 +266,4 @@ CertificadoLido certificadoDeArquivo(const QString& caminho) {
     return certificadoDeConteudo(conteudo);
 }
 
-} // namespace comandos
+} // namespace operations

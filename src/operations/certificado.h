@@ -12,7 +12,7 @@
 // ComunicarCertificadoICPBRASIL. No cryptography here: the files are only recognised
 // by their DER outline, so that a request, a key or anything else that is not one
 // certificate is refused before it is sent; the device itself checks the certificate.
-namespace comandos {
+namespace operations {
 
 inline constexpr char csrGerado[] = "04006";
 inline constexpr char certificadoTransmitido[] = "05000";
@@ -39,4 +39,4 @@ CertificadoLido certificadoDeConteudo(const QByteArray& conteudo);
 // than any certificate (1 MB).
 CertificadoLido certificadoDeArquivo(const QString& caminho);
 
-} // namespace comandos
+} // namespace operations

@@ -109,12 +109,13 @@ Leitura ler(CaminhoSat& caminho, const QString& codigo, const Repeticao& repetic
     // The consult needs no code and tells whether the device answers at all; whatever
     // it answers (a device blocked for deactivation answers 08097), the status follows,
     // since it says which block.
-    if (const std::optional<Falha> falha = chamar([&] { return comandos::consultar(caminho); }))
+    if (const std::optional<Falha> falha = chamar([&] { return operations::consultar(caminho); }))
         return terminar(*falha);
-    if (const std::optional<Falha> falha = chamar([&] { return comandos::consultarStatus(caminho, codigo); }))
+    if (const std::optional<Falha> falha =
+            chamar([&] { return operations::consultarStatus(caminho, codigo); }))
         return terminar(*falha);
     const QByteArrayList campos = sat::campos(caminho.retorno());
-    if (campos[1].trimmed() != comandos::statusLido) {
+    if (campos[1].trimmed() != operations::statusLido) {
         leitura.codigo = campos[1].trimmed();
         return terminar(Falha::Recusada);
     }

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <QFileInfo>
 
-namespace comandos {
+namespace operations {
 
 namespace {
 
@@ -242,4 +242,4 @@ bool emOperacaoNaResposta(const QByteArrayList& campos) {
     return campos.size() > 1 && campos[1] == emOperacao;
 }
 
-} // namespace comandos
+} // namespace operations

@@ -12,7 +12,7 @@
 // What each device operation checks, sends and reads of the answer, with no window. The
 // pages and the command line both run these; each front end keeps only what is its own
 // (focus, boxes emptied, the order of its messages, how it shows the answer).
-namespace comandos {
+namespace operations {
 
 // The answer codes that mean each operation was done.
 inline constexpr char emOperacao[] = "08000";
@@ -159,7 +159,7 @@ bool consultarSessaoFiscal(CaminhoSat& caminho, const QString& codigo);
 // answer of the session looked up.
 bool respondeuAPropriaConsulta(const QByteArrayList& campos, const QString& numsessao);
 
-// The ICP-Brasil certificate (comandos/certificado.h reads it) sent with the code: the
+// The ICP-Brasil certificate (operations/certificado.h reads it) sent with the code: the
 // DER in Base64, one line.
 bool comunicarCertificado(CaminhoSat& caminho, const QString& codigo, const QString& certificado);
 
@@ -174,4 +174,4 @@ bool atualizar(CaminhoSat& caminho, const QString& codigo);
 bool consultar(CaminhoSat& caminho);
 bool emOperacaoNaResposta(const QByteArrayList& campos);
 
-} // namespace comandos
+} // namespace operations

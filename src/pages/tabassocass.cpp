@@ -133,16 +133,16 @@ void TabAssocAss::falhaNaVerificacao(const QString& mensagem, QLineEdit* esvazia
 void TabAssocAss::BitAssociarClick() {
     const QString contribuinte = aparar(pagina::digitos(EdtCNPJContrib2));
     if (!validation::isCNPJ(contribuinte))
-        return falhaNaVerificacao(comandos::cnpjContribuinteInvalido, nullptr, EdtCNPJContrib2);
+        return falhaNaVerificacao(operations::cnpjContribuinteInvalido, nullptr, EdtCNPJContrib2);
     const QString softwareHouse = aparar(pagina::digitos(EdtCNPJSw));
     if (!validation::isCNPJ(softwareHouse))
-        return falhaNaVerificacao(comandos::cnpjSoftwareHouseInvalido, nullptr, EdtCNPJSw);
+        return falhaNaVerificacao(operations::cnpjSoftwareHouseInvalido, nullptr, EdtCNPJSw);
 
     QString assinatura;
     if (itensAssinatura_->checkedId() == porArquivo) {
         // The path as typed or chosen. Something there that is no readable file (a
         // folder) is found but cannot be read.
-        const comandos::AssinaturaLida lida = comandos::assinaturaDeArquivo(EdtAssinatura->text());
+        const operations::AssinaturaLida lida = operations::assinaturaDeArquivo(EdtAssinatura->text());
         if (lida.recusa)
             return falhaNaVerificacao(*lida.recusa, nullptr, EdtAssinatura);
         // A signature split over lines is one text; the user sees what will be sent.
@@ -153,7 +153,7 @@ void TabAssocAss::BitAssociarClick() {
     }
 
     const QString codigo = aparar(EdtCodAtiv3->text());
-    if (const comandos::Recusa recusa = comandos::verificarCodigo(codigo))
+    if (const operations::Recusa recusa = operations::verificarCodigo(codigo))
         return falhaNaVerificacao(*recusa, EdtCodAtiv3, EdtCodAtiv3);
     // The CNPJ edit's value is its digits, so a valid CNPJ already has the 14 the store
     // keeps; the check stays as the guard of what is stored.
@@ -166,7 +166,7 @@ void TabAssocAss::BitAssociarClick() {
     // nothing but line breaks and blanks is refused like an empty field, rather than
     // sent and stored over the signature kept so far.
     if (aparar(assinatura).isEmpty())
-        return falhaNaVerificacao(comandos::assinaturaVazia, nullptr, EdtAssinatura);
+        return falhaNaVerificacao(operations::assinaturaVazia, nullptr, EdtAssinatura);
 
     // Remembered before the device is asked, whatever it answers.
     settings::ParameterStore& cds = servicos_.cds();
@@ -175,14 +175,15 @@ void TabAssocAss::BitAssociarClick() {
     cds.setText(settings::campo::CNPJSH, cnpjSoftwareHouseDigitado);
     cds.post();
 
-    if (!comandos::associar(servicos_.caminho(), {contribuinte, softwareHouse, assinatura, codigo}))
+    if (!operations::associar(servicos_.caminho(), {contribuinte, softwareHouse, assinatura, codigo}))
         return;
 
     const QByteArrayList campos = sat::campos(servicos_.caminho().retorno());
     pagina::ignorarFalhas([&] {
         // The message is read first: a short answer enables nothing and shows nothing.
-        const QString mensagem = comandos::mensagemDaAssociacao(campos);
-        for (const QString& nome : comandos::botoesDesbloqueados(comandos::Desbloqueio::Associacao, campos[1]))
+        const QString mensagem = operations::mensagemDaAssociacao(campos);
+        for (const QString& nome :
+             operations::botoesDesbloqueados(operations::Desbloqueio::Associacao, campos[1]))
             servicos_.botaoLateral(nome)->setEnabled(true);
         servicos_.ui().mensagem(mensagem);
     });

@@ -136,11 +136,12 @@ void TabAtivar::BitAtivaSATClick() {
     selecionarTipoCertificado(0);
     // The state chosen on screen, not its copy read back from the store: a file that
     // declares a narrower field would otherwise send another state.
-    const comandos::Ativacao ativacao{tipoCertificado(), aparar(EdtCodAtiv2->text()),
-                                      aparar(EdtCodAtiv2Conf->text()), aparar(pagina::digitos(EdtCNPJContrib)),
-                                      aparar(cbo->currentText()).isEmpty() ? -1 : cbo->currentIndex()};
-    if (const auto recusa = comandos::verificar(ativacao)) {
-        using Campo = comandos::CampoDaAtivacao;
+    const operations::Ativacao ativacao{tipoCertificado(), aparar(EdtCodAtiv2->text()),
+                                        aparar(EdtCodAtiv2Conf->text()),
+                                        aparar(pagina::digitos(EdtCNPJContrib)),
+                                        aparar(cbo->currentText()).isEmpty() ? -1 : cbo->currentIndex()};
+    if (const auto recusa = operations::verificar(ativacao)) {
+        using Campo = operations::CampoDaAtivacao;
         switch (recusa->campo) {
         case Campo::Codigo: return falhaNaVerificacao(recusa->mensagem, {EdtCodAtiv2}, EdtCodAtiv2);
         case Campo::Confirmacao: return falhaNaVerificacao(recusa->mensagem, {EdtCodAtiv2Conf}, EdtCodAtiv2Conf);
@@ -164,15 +165,16 @@ void TabAtivar::BitAtivaSATClick() {
         return;
     }
 
-    if (!comandos::ativar(servicos_.caminho(), ativacao))
+    if (!operations::ativar(servicos_.caminho(), ativacao))
         return;
 
     const QByteArrayList campos = sat::campos(servicos_.caminho().retorno());
     pagina::ignorarFalhas([&] {
         const QByteArray& resultado = sat::campo(campos, 1);
-        for (const QString& nome : comandos::botoesDesbloqueados(comandos::Desbloqueio::Ativacao, resultado))
+        for (const QString& nome :
+             operations::botoesDesbloqueados(operations::Desbloqueio::Ativacao, resultado))
             servicos_.botaoLateral(nome)->setEnabled(true);
-        servicos_.ui().mensagem(comandos::mensagemDaAtivacao(campos));
+        servicos_.ui().mensagem(operations::mensagemDaAtivacao(campos));
     });
     servicos_.MostraMSefaz(campos);
     servicos_.janelaPrincipal().show();

@@ -15,7 +15,7 @@
 void comandoComCodigo(ServicosDaPagina& servicos, QLineEdit* edit,
                       bool (*operacao)(CaminhoSat&, const QString&)) {
     const QString codigo = aparar(edit->text());
-    if (const comandos::Recusa recusa = comandos::verificarCodigo(codigo)) {
+    if (const operations::Recusa recusa = operations::verificarCodigo(codigo)) {
         servicos.ui().mensagem(*recusa);
         edit->clear();
         return;
@@ -74,15 +74,15 @@ void TabBloq::BtnBloquearSATClick() {
 }
 
 void TabBloq::BitBloquSATClick() {
-    comandoComCodigo(servicos_, EdtCodAtiv6, &comandos::bloquear);
+    comandoComCodigo(servicos_, EdtCodAtiv6, &operations::bloquear);
 }
 
 void TabBloq::BitBtn5Click() {
-    comandoComCodigo(servicos_, EdtCodAtiv6, &comandos::desbloquear);
+    comandoComCodigo(servicos_, EdtCodAtiv6, &operations::desbloquear);
 }
 
 void TabBloq::BitDesatSATClick() {
     // The deactivation is a block that the device and the SEFAZ complete on their side.
-    if (servicos_.ui().confirmar(comandos::avisoDesativacao))
+    if (servicos_.ui().confirmar(operations::avisoDesativacao))
         BitBloquSAT->click();
 }

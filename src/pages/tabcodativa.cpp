@@ -109,17 +109,17 @@ void TabCodAtiva::CheckemergenciaClick() {
 }
 
 void TabCodAtiva::BtnTrocarCodClick() {
-    const comandos::TrocaDeCodigo troca{aparar(EdtCodigo->text()), Checkemergencia->isChecked(),
-                                        aparar(EdtNovoCodigo->text()), aparar(EdtNovoCodigo2->text())};
+    const operations::TrocaDeCodigo troca{aparar(EdtCodigo->text()), Checkemergencia->isChecked(),
+                                          aparar(EdtNovoCodigo->text()), aparar(EdtNovoCodigo2->text())};
     const auto recusar = [this](const QString& mensagem) {
         servicos_.ui().mensagem(mensagem);
         EdtNovoCodigo->clear();
         EdtNovoCodigo2->clear();
         EdtNovoCodigo->setFocus();
     };
-    if (const comandos::Recusa recusa = comandos::verificar(troca))
+    if (const operations::Recusa recusa = operations::verificar(troca))
         return recusar(*recusa);
-    if (!comandos::trocarCodigo(servicos_.caminho(), troca))
+    if (!operations::trocarCodigo(servicos_.caminho(), troca))
         return;
 
     const QByteArrayList campos = sat::campos(servicos_.caminho().retorno());
@@ -127,13 +127,14 @@ void TabCodAtiva::BtnTrocarCodClick() {
     std::exception_ptr falha;
     try {
         servicos_.ui().mensagem(sat::mensagemResposta(campos));
-        if (campos[1] == comandos::codigoTrocado) {
+        if (campos[1] == operations::codigoTrocado) {
             Checkemergencia->setChecked(false);
             CheckMudaCodigo->setVisible(true);
             CheckMudaCodigo->setChecked(false);
             BtnTrocarCod->setEnabled(false);
             EdtCodigo->setEnabled(false);
-            for (const QString& nome : comandos::botoesDesbloqueados(comandos::Desbloqueio::TrocaDeCodigo, campos[1]))
+            for (const QString& nome :
+                 operations::botoesDesbloqueados(operations::Desbloqueio::TrocaDeCodigo, campos[1]))
                 servicos_.botaoLateral(nome)->setEnabled(true);
             esvaziarCodigos();
             EdtCodigo->setEnabled(false);

@@ -253,7 +253,7 @@ void TabConfRede::cboProxyChange() {
 }
 
 void TabConfRede::BitConfRedeClick() {
-    if (const comandos::Recusa recusa = comandos::verificarCodigo(LblEdtCodRede->text())) {
+    if (const operations::Recusa recusa = operations::verificarCodigo(LblEdtCodRede->text())) {
         servicos_.ui().mensagem(*recusa);
         LblEdtCodRede->clear();
         return;
@@ -307,14 +307,14 @@ void TabConfRede::BitConfRedeClick() {
     }
 
     // The code as typed.
-    if (!comandos::configurarRede(servicos_.caminho(), LblEdtCodRede->text(), *lida.documento))
+    if (!operations::configurarRede(servicos_.caminho(), LblEdtCodRede->text(), *lida.documento))
         return;
     // This page echoes the answer in the status bar once its messages are closed.
     servicos_.mostrastatus({});
 
     const QByteArray retorno = servicos_.caminho().retorno();
     const QByteArrayList campos = sat::campos(retorno);
-    pagina::ignorarFalhas([&] { servicos_.ui().mensagem(comandos::mensagemDaRede(campos)); });
+    pagina::ignorarFalhas([&] { servicos_.ui().mensagem(operations::mensagemDaRede(campos)); });
     servicos_.MostraMSefaz(campos);
     servicos_.mostrastatus(retorno);
     LblEdtCodRede->clear();

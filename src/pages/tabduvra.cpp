@@ -69,17 +69,17 @@ TabDuvra::TabDuvra(ServicosDaPagina& servicos, QWidget* parent) : QWidget(parent
 
 void TabDuvra::BtnPrincipalClick() {
     servicos_.selecionarPagina(Pagina::TabDuvra);
-    const bool consultado = comandos::consultar(servicos_.caminho());
+    const bool consultado = operations::consultar(servicos_.caminho());
     lbloperante->show();
     if (!consultado) {
         // No library, no entry point or no answer: not in operation either.
         mostrarVeredito(false);
     } else {
         const QByteArrayList campos = sat::campos(servicos_.caminho().retorno());
-        if (comandos::emOperacaoNaResposta(campos)) {
+        if (operations::emOperacaoNaResposta(campos)) {
             mostrarVeredito(true);
         } else {
-            if (campos.size() > 2 && campos[1] == comandos::consultaComMensagem)
+            if (campos.size() > 2 && campos[1] == operations::consultaComMensagem)
                 servicos_.ui().mensagem(sat::mensagemResposta(campos));
             mostrarVeredito(false);
         }

@@ -99,15 +99,15 @@ void TabLog::pedirLogs(int modo, const QString& titulo) {
 void TabLog::BtnLogsClick() {
     EdtCodAtiv5->setText(servicos_.estado().codigoativacao);
     const QString codigo = aparar(EdtCodAtiv5->text());
-    if (const comandos::Recusa recusa = comandos::verificarCodigo(codigo))
+    if (const operations::Recusa recusa = operations::verificarCodigo(codigo))
         return servicos_.ui().mensagem(*recusa);
     memo_.esvaziar();
-    if (!comandos::extrairLogs(servicos_.caminho(), codigo))
+    if (!operations::extrairLogs(servicos_.caminho(), codigo))
         return;
 
     QByteArrayList campos = sat::campos(servicos_.caminho().retorno());
     pagina::ignorarFalhas([&] {
-        if (sat::campo(campos, 1) != comandos::logsExtraidos) {
+        if (sat::campo(campos, 1) != operations::logsExtraidos) {
             servicos_.ui().mensagem(sat::mensagemResposta(campos));
             return;
         }

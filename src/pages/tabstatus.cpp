@@ -55,14 +55,14 @@ void TabStatus::BitBtnStatusClick() {
 void TabStatus::BtnStatusClick() {
     EdtCodAtiv4->setText(servicos_.estado().codigoativacao);
     const QString codigo = aparar(EdtCodAtiv4->text());
-    if (const comandos::Recusa recusa = comandos::verificarCodigo(codigo, comandos::novoCodigoCurto))
+    if (const operations::Recusa recusa = operations::verificarCodigo(codigo, operations::novoCodigoCurto))
         return servicos_.ui().mensagem(*recusa);
-    if (!comandos::consultarStatus(servicos_.caminho(), codigo))
+    if (!operations::consultarStatus(servicos_.caminho(), codigo))
         return;
 
     const QByteArrayList campos = sat::campos(servicos_.caminho().retorno());
     pagina::ignorarFalhas([&] {
-        if (sat::campo(campos, 1) != comandos::statusLido) {
+        if (sat::campo(campos, 1) != operations::statusLido) {
             servicos_.ui().mensagem(sat::mensagemResposta(campos));
             return;
         }

@@ -141,7 +141,7 @@ bool TabTeste::gravarCFe(const QByteArrayList& linhas) {
 }
 
 std::optional<QString> TabTeste::assinaturaDeProducao() {
-    const comandos::AssinaturaLida assinatura = comandos::assinaturaDeProducao(
+    const operations::AssinaturaLida assinatura = operations::assinaturaDeProducao(
         FFimAFim->assinatura(), FFimAFim->formaDeEnvio() == TFFimAFim::Arquivo);
     if (assinatura.recusa) {
         servicos_.ui().mensagem(*assinatura.recusa);
@@ -164,7 +164,7 @@ void TabTeste::testar(VarianteTeste variante) {
         return;
     EstadoConsole& estado = servicos_.estado();
     const QString codigo = aparar(estado.codigoativacao);
-    if (const comandos::Recusa recusa = comandos::verificarCodigo(codigo))
+    if (const operations::Recusa recusa = operations::verificarCodigo(codigo))
         return servicos_.ui().mensagem(*recusa);
 
     Panel4->setText(producao ? QStringLiteral("FIM-A-FIM PRODUÇÃO") : QStringLiteral("FIM-A-FIM ATIVAÇÃO"));
@@ -175,7 +175,7 @@ void TabTeste::testar(VarianteTeste variante) {
 
     DadosTeste dados{aparar(FFimAFim->cnpjContribuinte()), aparar(FFimAFim->ieContribuinte()),
                      aparar(FFimAFim->cnpjSoftwareHouse()), aparar(FFimAFim->assinatura())};
-    if (const comandos::Recusa recusa = comandos::verificar(variante, dados))
+    if (const operations::Recusa recusa = operations::verificar(variante, dados))
         return servicos_.ui().mensagem(*recusa);
     if (producao) {
         const std::optional<QString> assinatura = assinaturaDeProducao();
@@ -184,12 +184,12 @@ void TabTeste::testar(VarianteTeste variante) {
         dados.assinatura = *assinatura;
     }
 
-    if (!comandos::testeFimAFim(servicos_.caminho(), codigo, variante, dados))
+    if (!operations::testeFimAFim(servicos_.caminho(), codigo, variante, dados))
         return;
 
     const QByteArrayList campos = sat::campos(servicos_.caminho().retorno());
     pagina::ignorarFalhas([&] {
-        if (sat::campo(campos, 1) != comandos::testeEmitido) {
+        if (sat::campo(campos, 1) != operations::testeEmitido) {
             // The file must not go on showing an earlier test's CF-e as this one's.
             QFile::remove(arquivoCFe());
             servicos_.ui().mensagem(sat::mensagemResposta(campos));
@@ -205,7 +205,7 @@ void TabTeste::testar(VarianteTeste variante) {
 void TabTeste::mostrarCFeDoTeste(const QByteArrayList& campos) {
     // The device's bytes go to the file unchanged: the document declares UTF-8, so
     // they must not pass through the 8-bit code page.
-    const QByteArray cfe = comandos::cfeDoTeste(campos);
+    const QByteArray cfe = operations::cfeDoTeste(campos);
     adicionarLinhas({separador});
     adicionarLinhas(linhasDeTexto(cfeIndentado(cfe)));
     adicionarLinhas({separador});
@@ -229,17 +229,17 @@ void TabTeste::consultar(bool fiscal) {
     Panel4->setText(fiscal ? QStringLiteral("CONSULTAR ÚLTIMA SESSÃO FISCAL")
                            : QStringLiteral("CONSULTAR NÚMERO DE SESSÃO"));
     const QString codigo = aparar(estado.codigoativacao);
-    if (const comandos::Recusa recusa = comandos::verificarCodigo(codigo))
+    if (const operations::Recusa recusa = operations::verificarCodigo(codigo))
         return servicos_.ui().mensagem(*recusa);
 
     bool respondeu = false;
     if (fiscal) {
-        respondeu = comandos::consultarSessaoFiscal(servicos_.caminho(), codigo);
+        respondeu = operations::consultarSessaoFiscal(servicos_.caminho(), codigo);
     } else {
-        const comandos::NumeroDeSessao sessao = comandos::lerNumeroDeSessao(Edit1->text());
+        const operations::NumeroDeSessao sessao = operations::lerNumeroDeSessao(Edit1->text());
         if (sessao.recusa)
             return servicos_.ui().mensagem(*sessao.recusa);
-        respondeu = comandos::consultarSessao(servicos_.caminho(), codigo, sessao.numero);
+        respondeu = operations::consultarSessao(servicos_.caminho(), codigo, sessao.numero);
     }
     if (!respondeu)
         return;
@@ -247,7 +247,7 @@ void TabTeste::consultar(bool fiscal) {
     const QByteArray& retorno = servicos_.caminho().retorno();
     const QByteArrayList campos = sat::campos(retorno);
     pagina::ignorarFalhas([&] {
-        if (comandos::respondeuAPropriaConsulta(campos, servicos_.caminho().numsessao())) {
+        if (operations::respondeuAPropriaConsulta(campos, servicos_.caminho().numsessao())) {
             // The device answered the query itself (a refusal): no session to show.
             servicos_.ui().mensagem(sat::mensagemResposta(campos));
             return;
@@ -255,7 +255,7 @@ void TabTeste::consultar(bool fiscal) {
         adicionarLinhas({separador});
         adicionarLinhas(linhasDeTexto(sat::decodificar(retorno)));
         QByteArrayList linhasDoArquivo = campos;
-        if (sat::campo(campos, 1) == comandos::vendaConcluida)
+        if (sat::campo(campos, 1) == operations::vendaConcluida)
             mostrarVenda(campos, linhasDoArquivo);
         MemoCFe->moveCursor(QTextCursor::Start);
         gravarCFe(linhasDoArquivo);

@@ -39,5 +39,5 @@ void TavAtualizaSW::BitAtualizaSWClick() {
 }
 
 void TavAtualizaSW::BtnAtualizarSWClick() {
-    comandoComCodigo(servicos_, EdtCodAtiv7, &comandos::atualizar);
+    comandoComCodigo(servicos_, EdtCodAtiv7, &operations::atualizar);
 }

@@ -151,7 +151,7 @@ void TestCertificado::arquivos_data() {
 void TestCertificado::arquivos() {
     QFETCH(QString, arquivo);
     QFETCH(QString, recusa);
-    const comandos::CertificadoLido lido = comandos::certificadoDeArquivo(caminho(arquivo));
+    const operations::CertificadoLido lido = operations::certificadoDeArquivo(caminho(arquivo));
     if (recusa.isEmpty()) {
         QVERIFY2(!lido.recusa, qPrintable(lido.recusa.value_or(QString())));
         // The DER in Base64 on one line: the form in which the device gave its request.
@@ -166,14 +166,14 @@ void TestCertificado::arquivos() {
 void TestCertificado::arquivoQueNaoSeLe_data() {
     QTest::addColumn<QString>("arquivo");
     QTest::addColumn<QString>("recusa");
-    QTest::newRow("não existe") << QStringLiteral("não existe.pem") << comandos::arquivoNaoEncontrado;
-    QTest::newRow("uma pasta") << QStringLiteral(".") << comandos::arquivoIlegivel;
+    QTest::newRow("não existe") << QStringLiteral("não existe.pem") << operations::arquivoNaoEncontrado;
+    QTest::newRow("uma pasta") << QStringLiteral(".") << operations::arquivoIlegivel;
 }
 
 void TestCertificado::arquivoQueNaoSeLe() {
     QFETCH(QString, arquivo);
     QFETCH(QString, recusa);
-    QCOMPARE(comandos::certificadoDeArquivo(caminho(arquivo)).recusa, std::optional<QString>(recusa));
+    QCOMPARE(operations::certificadoDeArquivo(caminho(arquivo)).recusa, std::optional<QString>(recusa));
 }
 
 void TestCertificado::pedidoEmPem() {
@@ -182,7 +182,7 @@ void TestCertificado::pedidoEmPem() {
     QByteArray base64 = der.toBase64();
     base64.insert(10, "\r\n");
     const std::optional<QByteArray> pem =
-        comandos::pedidoEmPem({"000123", "04006", "CSR ICP-BRASIL criado com sucesso", "", "", base64});
+        operations::pedidoEmPem({"000123", "04006", "CSR ICP-BRASIL criado com sucesso", "", "", base64});
     QVERIFY(pem);
     const QList<QByteArray> linhas = pem->split('\n');
     QCOMPARE(linhas.first(), QByteArray("-----BEGIN CERTIFICATE REQUEST-----"));
@@ -206,7 +206,7 @@ void TestCertificado::respostaSemPedido_data() {
 
 void TestCertificado::respostaSemPedido() {
     QFETCH(QByteArrayList, campos);
-    QCOMPARE(comandos::pedidoEmPem(campos), std::nullopt);
+    QCOMPARE(operations::pedidoEmPem(campos), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestCertificado)

@@ -245,10 +245,10 @@ private:
         qputenv("SATEMU_HOME", pasta.path().toLocal8Bit());
         QString erro;
         QVERIFY2(caminho.executor().carregar(QStringLiteral(SATEMU_BIBLIOTECA), erro), qPrintable(erro));
-        comandos::Ativacao ativacao{0, codigo_, codigo_, QStringLiteral("11222333000181"),
-                                    comandos::linhaDaUF(QStringLiteral("SP"))};
-        QVERIFY(comandos::ativar(caminho, ativacao));
-        QCOMPARE(sat::campo(sat::campos(caminho.retorno()), 1), QByteArray(comandos::ativado));
+        operations::Ativacao ativacao{0, codigo_, codigo_, QStringLiteral("11222333000181"),
+                                      operations::linhaDaUF(QStringLiteral("SP"))};
+        QVERIFY(operations::ativar(caminho, ativacao));
+        QCOMPARE(sat::campo(sat::campos(caminho.retorno()), 1), QByteArray(operations::ativado));
     }
 
     const QString codigo_ = QStringLiteral("c0d1g0-d0-S4T");

@@ -8,7 +8,7 @@
 
 #include <QTest>
 
-using comandos::CampoDaAtivacao;
+using operations::CampoDaAtivacao;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
@@ -46,15 +46,16 @@ void TestOperacoes::verificarAtivacao_data() {
     QTest::newRow("aceita") << c << c << cnpj << "SP" << -1 << QString();
     QTest::newRow("UF em minúsculas") << c << c << cnpj << "rj" << -1 << QString();
     QTest::newRow("código curto") << "1234567" << c << cnpj << "SP" << int(CampoDaAtivacao::Codigo)
-                                  << comandos::codigoCurto;
-    QTest::newRow("confirmação curta") << c << "1234567" << cnpj << "SP" << int(CampoDaAtivacao::Confirmacao)
-                                       << comandos::codigoCurto;
-    QTest::newRow("confirmação diferente") << c << "12345679" << cnpj << "SP" << int(CampoDaAtivacao::Ambos)
-                                           << comandos::confirmacaoDiferente;
-    QTest::newRow("CNPJ com dígito errado") << c << c << "11222333000182" << "SP" << int(CampoDaAtivacao::Cnpj)
-                                            << comandos::cnpjInvalido;
-    QTest::newRow("sem UF") << c << c << cnpj << "" << int(CampoDaAtivacao::Uf) << comandos::ufInvalida;
-    QTest::newRow("UF que não existe") << c << c << cnpj << "XX" << int(CampoDaAtivacao::Uf) << comandos::ufInvalida;
+                                  << operations::codigoCurto;
+    QTest::newRow("confirmação curta")
+        << c << "1234567" << cnpj << "SP" << int(CampoDaAtivacao::Confirmacao) << operations::codigoCurto;
+    QTest::newRow("confirmação diferente")
+        << c << "12345679" << cnpj << "SP" << int(CampoDaAtivacao::Ambos) << operations::confirmacaoDiferente;
+    QTest::newRow("CNPJ com dígito errado") << c << c << "11222333000182"
+                                            << "SP" << int(CampoDaAtivacao::Cnpj) << operations::cnpjInvalido;
+    QTest::newRow("sem UF") << c << c << cnpj << "" << int(CampoDaAtivacao::Uf) << operations::ufInvalida;
+    QTest::newRow("UF que não existe")
+        << c << c << cnpj << "XX" << int(CampoDaAtivacao::Uf) << operations::ufInvalida;
 }
 
 void TestOperacoes::verificarAtivacao() {
@@ -64,7 +65,8 @@ void TestOperacoes::verificarAtivacao() {
     QFETCH(QString, uf);
     QFETCH(int, campo);
     QFETCH(QString, mensagem);
-    const auto recusa = comandos::verificar(comandos::Ativacao{0, codigo, confirmacao, cnpj, comandos::linhaDaUF(uf)});
+    const auto recusa =
+        operations::verificar(operations::Ativacao{0, codigo, confirmacao, cnpj, operations::linhaDaUF(uf)});
     QCOMPARE(recusa.has_value(), campo >= 0);
     if (recusa) {
         QCOMPARE(int(recusa->campo), campo);
@@ -77,8 +79,10 @@ void TestOperacoes::verificarTroca_data() {
     QTest::addColumn<QString>("confirmacao");
     QTest::addColumn<QString>("mensagem"); // null: accepted
     QTest::newRow("aceita") << "novo-codigo" << "novo-codigo" << QString();
-    QTest::newRow("novo curto") << "1234567" << "1234567" << comandos::novoCodigoCurto;
-    QTest::newRow("confirmação diferente") << "novo-codigo" << "novo-codigO" << comandos::novaConfirmacaoDiferente;
+    QTest::newRow("novo curto") << "1234567"
+                                << "1234567" << operations::novoCodigoCurto;
+    QTest::newRow("confirmação diferente") << "novo-codigo"
+                                           << "novo-codigO" << operations::novaConfirmacaoDiferente;
 }
 
 void TestOperacoes::verificarTroca() {
@@ -86,8 +90,8 @@ void TestOperacoes::verificarTroca() {
     QFETCH(QString, confirmacao);
     QFETCH(QString, mensagem);
     // The current code is the device's to judge: even a short one is sent.
-    const comandos::Recusa recusa = comandos::verificar(comandos::TrocaDeCodigo{QStringLiteral("1"), false, novo,
-                                                                                confirmacao});
+    const operations::Recusa recusa =
+        operations::verificar(operations::TrocaDeCodigo{QStringLiteral("1"), false, novo, confirmacao});
     QCOMPARE(recusa.value_or(QString()), mensagem);
 }
 
@@ -99,28 +103,28 @@ void TestOperacoes::verificarTeste_data() {
     const QStringList completos{"11222333000181", "111222333444", "11444777000161", "assinatura"};
     QTest::newRow("ativação aceita") << false << QStringList{"11222333000181", "", "", ""} << QString();
     QTest::newRow("ativação com CNPJ errado")
-        << false << QStringList{"11222333000182", "", "", ""} << comandos::testeCnpjContribuinteInvalido;
-    QTest::newRow("ativação sem CNPJ") << false << QStringList{"", "", "", ""}
-                                       << comandos::testeCnpjContribuinteInvalido;
+        << false << QStringList{"11222333000182", "", "", ""} << operations::testeCnpjContribuinteInvalido;
+    QTest::newRow("ativação sem CNPJ")
+        << false << QStringList{"", "", "", ""} << operations::testeCnpjContribuinteInvalido;
     QTest::newRow("produção aceita") << true << completos << QString();
     // Production sends the CNPJs as typed: only what is missing is refused.
     QTest::newRow("produção com CNPJ errado")
         << true << QStringList{"11222333000182", "1", "2", "3"} << QString();
     QTest::newRow("produção sem IE") << true << QStringList{"11222333000181", "", "1", "2"}
-                                     << comandos::testeIeInvalida;
+                                     << operations::testeIeInvalida;
     QTest::newRow("produção sem software house")
-        << true << QStringList{"11222333000181", "1", "", "2"} << comandos::testeCnpjSoftwareHouseInvalido;
-    QTest::newRow("produção sem assinatura") << true << QStringList{"11222333000181", "1", "2", ""}
-                                             << comandos::testeAssinaturaVazia;
+        << true << QStringList{"11222333000181", "1", "", "2"} << operations::testeCnpjSoftwareHouseInvalido;
+    QTest::newRow("produção sem assinatura")
+        << true << QStringList{"11222333000181", "1", "2", ""} << operations::testeAssinaturaVazia;
 }
 
 void TestOperacoes::verificarTeste() {
     QFETCH(bool, producao);
     QFETCH(QStringList, dados);
     QFETCH(QString, mensagem);
-    const comandos::Recusa recusa =
-        comandos::verificar(producao ? VarianteTeste::Producao : VarianteTeste::Ativacao,
-                            DadosTeste{dados[0], dados[1], dados[2], dados[3]});
+    const operations::Recusa recusa =
+        operations::verificar(producao ? VarianteTeste::Producao : VarianteTeste::Ativacao,
+                              DadosTeste{dados[0], dados[1], dados[2], dados[3]});
     QCOMPARE(recusa.value_or(QString()), mensagem);
 }
 
@@ -130,8 +134,8 @@ void TestOperacoes::numeroDeSessao_data() {
     QTest::addColumn<QString>("mensagem"); // null: accepted
     QTest::newRow("número") << "42" << 42 << QString();
     QTest::newRow("com brancos") << " 000042\t" << 42 << QString();
-    QTest::newRow("vazio") << "" << 0 << comandos::sessaoInvalida;
-    QTest::newRow("só brancos") << "   " << 0 << comandos::sessaoInvalida;
+    QTest::newRow("vazio") << "" << 0 << operations::sessaoInvalida;
+    QTest::newRow("só brancos") << "   " << 0 << operations::sessaoInvalida;
     QTest::newRow("letras") << "12a" << 0
                             << QStringLiteral("Número de sessão consultada inválida: \"12a\" não é um número inteiro "
                                               "de até 6 algarismos.");
@@ -144,7 +148,7 @@ void TestOperacoes::numeroDeSessao() {
     QFETCH(QString, texto);
     QFETCH(int, numero);
     QFETCH(QString, mensagem);
-    const comandos::NumeroDeSessao lido = comandos::lerNumeroDeSessao(texto);
+    const operations::NumeroDeSessao lido = operations::lerNumeroDeSessao(texto);
     QCOMPARE(lido.numero, numero);
     QCOMPARE(lido.recusa.value_or(QString()), mensagem);
 }
@@ -204,14 +208,15 @@ void TestOperacoes::mensagens() {
     QFETCH(QByteArray, resposta);
     QFETCH(QString, mensagem);
     const QByteArrayList campos = sat::campos(resposta);
-    QCOMPARE(associacao ? comandos::mensagemDaAssociacao(campos) : comandos::mensagemDaRede(campos), mensagem);
+    QCOMPARE(associacao ? operations::mensagemDaAssociacao(campos) : operations::mensagemDaRede(campos),
+             mensagem);
 }
 
 void TestOperacoes::botoesDesbloqueados_data() {
     QTest::addColumn<int>("operacao");
     QTest::addColumn<QByteArray>("codigo");
     QTest::addColumn<QStringList>("botoes");
-    using comandos::Desbloqueio;
+    using operations::Desbloqueio;
     const auto linha = [](const char* nome, Desbloqueio operacao, const char* codigo, QStringList botoes) {
         QTest::newRow(nome) << int(operacao) << QByteArray(codigo) << botoes;
     };
@@ -234,7 +239,7 @@ void TestOperacoes::botoesDesbloqueados() {
     QFETCH(int, operacao);
     QFETCH(QByteArray, codigo);
     QFETCH(QStringList, botoes);
-    QCOMPARE(comandos::botoesDesbloqueados(comandos::Desbloqueio(operacao), codigo), botoes);
+    QCOMPARE(operations::botoesDesbloqueados(operations::Desbloqueio(operacao), codigo), botoes);
 }
 
 void TestOperacoes::cfeDoTeste_data() {
