@@ -9,8 +9,8 @@
 #include "interacaoroteirizada.h"
 #include "sat/executorremoto.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,8 +20,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <algorithm>
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include "app/inicio.h"
 #include "app/tfativacao.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-
+#include <cstring>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,9 +16,6 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {

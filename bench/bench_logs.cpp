@@ -9,17 +9,14 @@
 // the path, divided by the log's size. Large blocks are mapped and unmapped on their
 // own (a fixed mmap threshold), so freed memory does not hide in the heap.
 #include "operations/conteudolog.h"
-#include "widgets/memolinhas.h"
 #include "sat/resposta.h"
+#include "widgets/memolinhas.h"
 
 #include <benchmark/benchmark.h>
-
+#include <fstream>
+#include <malloc.h>
 #include <QApplication>
 #include <QPlainTextEdit>
-
-#include <malloc.h>
-
-#include <fstream>
 #include <string>
 
 namespace {

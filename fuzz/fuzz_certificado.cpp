@@ -1,8 +1,8 @@
 // The ICP-Brasil certificate file as the command line reads it before sending it, and
 // the device's request as it is written for the certificate authority. The input is a
 // file's contents (also read as an answer's fields split at "|").
-#include "operations/certificado.h"
 #include "comum.h"
+#include "operations/certificado.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

@@ -11,8 +11,8 @@
 // Properties: the whole log is its text plus the hyphen line; the SuperLog section is
 // the one a plain line-by-line search finds; the memo keeps every line exactly as it
 // came, shows no line longer than its limit and none that the widget would break.
-#include "core/linhaslongas.h"
 #include "comum.h"
+#include "core/linhaslongas.h"
 #include "operations/conteudolog.h"
 #include "widgets/memolinhas.h"
 

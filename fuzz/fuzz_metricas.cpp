@@ -3,8 +3,8 @@
 // announced by its HELP and TYPE before its one sample, no series twice, and the time
 // of the reading read back from the text as the next reading would. The same reader of
 // an earlier file given the raw input never fails.
-#include "operations/metricas.h"
 #include "comum.h"
+#include "operations/metricas.h"
 #include "sat/resposta.h"
 
 #include <cmath>

@@ -2,9 +2,8 @@
 
 #include "widgets/pagina.h"
 
-#include <QMessageBox>
-
 #include <exception>
+#include <QMessageBox>
 
 const QString Aplicacao::titulo = QStringLiteral("Duvra - Programa de Ativação S@T");
 

@@ -1,11 +1,9 @@
 #include "app/tfativacao.h"
 
 #include "app/bloqueiodeentrada.h"
-
-#include "dialogs/tfmsefaz.h"
 #include "core/carga.h"
+#include "dialogs/tfmsefaz.h"
 #include "dialogs/tfvalida.h"
-#include "widgets/pagina.h"
 #include "pages/tabassocass.h"
 #include "pages/tabativar.h"
 #include "pages/tabbloq.h"
@@ -19,7 +17,10 @@
 #include "platform/diagnostico.h"
 #include "platform/platform.h"
 #include "sat/resposta.h"
+#include "widgets/pagina.h"
 
+#include <array>
+#include <exception>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -32,9 +33,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
-
-#include <array>
-#include <exception>
 
 namespace {
 

@@ -3,16 +3,14 @@
 #include "core/caminhosat.h"
 #include "core/estado.h"
 #include "core/interacao.h"
-#include "widgets/servicos.h"
 #include "sat/funcoessat.h"
 #include "settings/parameterstore.h"
-
-#include <QElapsedTimer>
-#include <QMainWindow>
+#include "widgets/servicos.h"
 
 #include <memory>
-
 #include <optional>
+#include <QElapsedTimer>
+#include <QMainWindow>
 
 class BloqueioDeEntrada;
 class QLabel;

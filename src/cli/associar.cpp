@@ -1,8 +1,8 @@
 // associar: the commercial application's signature, from the command line or a file.
 #include "cli/codigo.h"
 #include "cli/comando.h"
-#include "operations/operacoes.h"
 #include "core/texto.h"
+#include "operations/operacoes.h"
 #include "validation/cnpj.h"
 
 namespace cli {

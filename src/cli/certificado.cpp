@@ -1,9 +1,10 @@
 // certificado: Comunicar Certificado ICP-BRASIL, the certificate the authority issued
 // for the device's request (ativar --certificado icp-brasil), sent to the device. The
 // file is recognised first: nothing but one certificate is ever sent.
+#include "operations/certificado.h"
+
 #include "cli/codigo.h"
 #include "cli/comando.h"
-#include "operations/certificado.h"
 #include "sat/resposta.h"
 
 #include <QDir>

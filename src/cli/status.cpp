@@ -1,9 +1,10 @@
 // status: the device's operational status, as the page's report or, with --json, each
 // field named and read.
+#include "operations/status.h"
+
 #include "cli/codigo.h"
 #include "cli/comando.h"
 #include "operations/operacoes.h"
-#include "operations/status.h"
 #include "sat/resposta.h"
 
 namespace cli {

@@ -3,8 +3,8 @@
 
 #include "cli/codigo.h"
 #include "cli/comando.h"
-#include "operations/operacoes.h"
 #include "core/texto.h"
+#include "operations/operacoes.h"
 #include "sat/resposta.h"
 
 namespace cli {

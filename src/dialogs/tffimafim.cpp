@@ -4,8 +4,8 @@
 #include "core/interacao.h"
 #include "dialogs/natela.h"
 #include "settings/campos.h"
-#include "widgets/pagina.h"
 #include "settings/parameterstore.h"
+#include "widgets/pagina.h"
 
 #include <QButtonGroup>
 #include <QDir>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
+#include <QString>
 
 // Reads a text file the user chose (a signature kept in a file) in the 8-bit code
 // page, line by line to its end, and joins the lines with nothing between them: the

@@ -1,9 +1,8 @@
 #include "operations/certificado.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
-
-#include <algorithm>
 #include <vector>
 
 namespace operations {

@@ -1,8 +1,8 @@
 #include "operations/operacoes.h"
 
-#include "operations/arquivotexto.h"
 #include "core/tabelauf.h"
 #include "core/texto.h"
+#include "operations/arquivotexto.h"
 #include "platform/codepage.h"
 #include "sat/resposta.h"
 #include "validation/cnpj.h"

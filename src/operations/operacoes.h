@@ -1,7 +1,7 @@
 #pragma once
 
-#include "operations/teste.h"
 #include "core/caminhosat.h"
+#include "operations/teste.h"
 
 #include <optional>
 #include <QByteArray>

@@ -1,14 +1,14 @@
 #include "pages/tabassocass.h"
 
-#include "operations/operacoes.h"
 #include "core/caminhosat.h"
-#include "settings/campos.h"
-#include "widgets/servicos.h"
 #include "core/texto.h"
-#include "widgets/pagina.h"
+#include "operations/operacoes.h"
 #include "sat/resposta.h"
+#include "settings/campos.h"
 #include "settings/parameterstore.h"
 #include "validation/cnpj.h"
+#include "widgets/pagina.h"
+#include "widgets/servicos.h"
 
 #include <optional>
 #include <QButtonGroup>

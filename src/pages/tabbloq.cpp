@@ -1,12 +1,12 @@
 #include "pages/tabbloq.h"
 
-#include "operations/operacoes.h"
 #include "core/caminhosat.h"
-#include "widgets/servicos.h"
 #include "core/texto.h"
-#include "widgets/pagina.h"
+#include "operations/operacoes.h"
 #include "pages/tablog.h"
 #include "sat/resposta.h"
+#include "widgets/pagina.h"
+#include "widgets/servicos.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
 #include "widgets/paginabase.h"
+
+#include <QString>
 
 class CaminhoSat;
 class QLineEdit;

@@ -1,18 +1,17 @@
 #include "pages/tabcodativa.h"
 
-#include "operations/operacoes.h"
 #include "core/caminhosat.h"
-#include "widgets/servicos.h"
 #include "core/texto.h"
-#include "widgets/pagina.h"
+#include "operations/operacoes.h"
 #include "sat/resposta.h"
+#include "widgets/pagina.h"
+#include "widgets/servicos.h"
 
+#include <exception>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <exception>
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "pages/tabconfrede.h"
 
-#include "operations/operacoes.h"
 #include "core/caminhosat.h"
-#include "settings/campos.h"
-#include "widgets/servicos.h"
 #include "core/texto.h"
-#include "widgets/pagina.h"
+#include "operations/operacoes.h"
 #include "platform/codepage.h"
 #include "sat/resposta.h"
+#include "settings/campos.h"
 #include "settings/confrede.h"
 #include "settings/parameterstore.h"
+#include "widgets/pagina.h"
+#include "widgets/servicos.h"
 
 #include <array>
 #include <optional>

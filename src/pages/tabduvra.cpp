@@ -1,10 +1,10 @@
 #include "pages/tabduvra.h"
 
-#include "operations/operacoes.h"
 #include "core/caminhosat.h"
-#include "widgets/servicos.h"
-#include "widgets/pagina.h"
+#include "operations/operacoes.h"
 #include "sat/resposta.h"
+#include "widgets/pagina.h"
+#include "widgets/servicos.h"
 
 #include <QByteArrayList>
 #include <QHBoxLayout>

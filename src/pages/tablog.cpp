@@ -1,13 +1,13 @@
 #include "pages/tablog.h"
 
-#include "operations/operacoes.h"
 #include "core/caminhosat.h"
 #include "core/estado.h"
-#include "widgets/servicos.h"
 #include "core/texto.h"
 #include "operations/conteudolog.h"
-#include "widgets/pagina.h"
+#include "operations/operacoes.h"
 #include "sat/resposta.h"
+#include "widgets/pagina.h"
+#include "widgets/servicos.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -1,14 +1,14 @@
 #include "pages/tabstatus.h"
 
-#include "operations/operacoes.h"
-#include "operations/status.h"
 #include "core/caminhosat.h"
 #include "core/estado.h"
 #include "core/linhaslongas.h"
-#include "widgets/servicos.h"
 #include "core/texto.h"
-#include "widgets/pagina.h"
+#include "operations/operacoes.h"
+#include "operations/status.h"
 #include "sat/resposta.h"
+#include "widgets/pagina.h"
+#include "widgets/servicos.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
 #include "pages/tabteste.h"
 
-#include "operations/operacoes.h"
 #include "core/caminhosat.h"
 #include "core/estado.h"
-#include "widgets/servicos.h"
 #include "core/texto.h"
 #include "dialogs/tffimafim.h"
-#include "widgets/pagina.h"
+#include "operations/operacoes.h"
 #include "sat/resposta.h"
 #include "settings/atomicfile.h"
+#include "widgets/pagina.h"
+#include "widgets/servicos.h"
 
 #include <QDir>
 #include <QFile>

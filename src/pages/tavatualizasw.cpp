@@ -1,9 +1,9 @@
 #include "pages/tavatualizasw.h"
 
 #include "operations/operacoes.h"
-#include "widgets/servicos.h"
-#include "widgets/pagina.h"
 #include "pages/tabbloq.h"
+#include "widgets/pagina.h"
+#include "widgets/servicos.h"
 
 #include <QLineEdit>
 #include <QPushButton>

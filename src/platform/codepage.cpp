@@ -1,8 +1,7 @@
 #include "platform/codepage.h"
 
-#include <QList>
-
 #include <array>
+#include <QList>
 
 #ifdef Q_OS_WIN
 // clang-format off

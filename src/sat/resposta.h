@@ -1,12 +1,11 @@
 #pragma once
 
+#include <bitset>
+#include <optional>
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
 #include <QStringList>
-
-#include <bitset>
-#include <optional>
 
 // Reading the library's answers: one line of fields separated by "|", field 0 the
 // session number, field 1 the five-digit code, then its message, the SEFAZ code and

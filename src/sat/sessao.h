@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QTime>
-
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <QString>
+#include <QTime>
 
 namespace sat {
 

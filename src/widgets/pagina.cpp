@@ -1,4 +1,5 @@
 #include "widgets/pagina.h"
+
 #include "widgets/paginabase.h"
 
 #include <QApplication>
@@ -10,8 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace pagina {

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <exception>
 #include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-
-#include <exception>
 
 class QButtonGroup;
 class QGroupBox;

@@ -9,6 +9,7 @@
 #include "interacaoroteirizada.h"
 #include "settings/checkconfigs.h"
 
+#include <memory>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -16,8 +17,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 // satemu under the name the console loads: a link on Linux (the console shows the
 // version its target's name carries), a copy on Windows (the version is the DLL's own

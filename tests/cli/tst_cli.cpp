@@ -5,6 +5,7 @@
 
 #include "../support/autoridadeteste.h"
 
+#include <memory>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,8 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#include <memory>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The road of a device call, without any window: session number first, texts in the
 // 8-bit code page, the answer copied, and the calls that must not be made.
-#include "core/caminhosat.h"
 #include "bibliotecaroteirizada.h"
+#include "core/caminhosat.h"
 #include "interacaoroteirizada.h"
 
 #include <cstring>

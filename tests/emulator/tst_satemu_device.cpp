@@ -1,11 +1,11 @@
 // The emulated device through its life: factory, activation, code change,
 // association, network, status report, block and unblock, software update,
 // and the state kept in its file.
-#include "satemu_test_support.h"
 #include "../support/autoridadeteste.h"
+#include "satemu_test_support.h"
 
-#include <QDateTime>
 #include <atomic>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <thread>
 

@@ -1,9 +1,8 @@
 // The ICP-Brasil certificate files as users have them: what a certificate authority and
 // the openssl tool write (PEM, DER, chains, PKCS#12, keys of every form), each read as
 // the command line reads it before anything is sent.
-#include "operations/certificado.h"
-
 #include "../support/autoridadeteste.h"
+#include "operations/certificado.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

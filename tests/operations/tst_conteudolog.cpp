@@ -3,17 +3,17 @@
 
 #include "core/linhaslongas.h"
 #include "operations/conteudolog.h"
-#include "widgets/memolinhas.h"
 #include "platform/codepage.h"
+#include "widgets/memolinhas.h"
 
 #include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 
 #ifdef Q_OS_UNIX

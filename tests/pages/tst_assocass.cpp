@@ -2,9 +2,9 @@
 // COMERCIAL", filled from the parameter store, and its command "A&ssociar".
 
 #include "bancada.h"
-#include "widgets/pagina.h"
 #include "settings/checkconfigs.h"
 #include "settings/parameterstore.h"
+#include "widgets/pagina.h"
 
 #include <QButtonGroup>
 #include <QDir>

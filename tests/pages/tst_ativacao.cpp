@@ -2,9 +2,9 @@
 // remembered in the parameter store, and its command "&Ativar".
 
 #include "bancada.h"
-#include "widgets/pagina.h"
 #include "settings/checkconfigs.h"
 #include "settings/parameterstore.h"
+#include "widgets/pagina.h"
 
 #include <QComboBox>
 #include <QDialog>

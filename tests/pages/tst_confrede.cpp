@@ -3,9 +3,9 @@
 // stores the page, writes ConfRede.xml and sends it.
 
 #include "bancada.h"
-#include "widgets/pagina.h"
 #include "settings/checkconfigs.h"
 #include "settings/parameterstore.h"
+#include "widgets/pagina.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The end-to-end tests of page 5: the test documents, the data dialog TFFimAFim, the
 // checks of both variants and what a returned CF-e leaves on screen and in CFe.xml.
 
-#include "core/texto.h"
 #include "bancada.h"
+#include "core/texto.h"
 #include "dialogs/tffimafim.h"
-#include "widgets/pagina.h"
 #include "pages/tabteste.h"
+#include "widgets/pagina.h"
 
 #include <optional>
 #include <QDir>

@@ -3,8 +3,8 @@
 // message boxes, the SEFAZ window and the status report.
 
 #include "app/interacaoqt.h"
-#include "core/linhaslongas.h"
 #include "bancada.h"
+#include "core/linhaslongas.h"
 #include "dialogs/tfmsefaz.h"
 
 #include <QApplication>

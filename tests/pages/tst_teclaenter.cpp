@@ -4,10 +4,9 @@
 
 #include "bancada.h"
 
+#include <map>
 #include <QAbstractButton>
 #include <QSignalSpy>
-
-#include <map>
 
 namespace {
 

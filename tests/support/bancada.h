@@ -5,9 +5,9 @@
 // its controls by their object names.
 
 #include "app/tfativacao.h"
-#include "sat/resposta.h"
 #include "bibliotecaroteirizada.h"
 #include "interacaoroteirizada.h"
+#include "sat/resposta.h"
 
 #include <memory>
 #include <QColor>

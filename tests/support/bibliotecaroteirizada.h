@@ -2,12 +2,11 @@
 
 #include "sat/funcoessat.h"
 
+#include <deque>
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QVariant>
-
-#include <deque>
-#include <optional>
 
 // A SAT library table whose 17 entry points record what they receive and answer
 // from a queue, as C function pointers the console calls like the real ones.

@@ -2,11 +2,10 @@
 
 #include "core/interacao.h"
 
-#include <QList>
-#include <QString>
-
 #include <deque>
 #include <functional>
+#include <QList>
+#include <QString>
 
 // A user who answers from a script: records everything the console shows and never
 // blocks on a modal loop.

@@ -11,10 +11,10 @@
 //    a frame may carry); while the file named by SATTESTE_TRAVA exists, its loading
 //    does not end.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <string>
 #include <thread>
 
