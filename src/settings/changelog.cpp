@@ -50,7 +50,8 @@ QList<QList<qsizetype>> currentRecordVersions(const QList<RowVersion>& versions,
     for (qsizetype v = 0; v < count; ++v) {
         if ((versions[v].state & (kRowSuperseded | kRowDeleted)) != 0 || replaced[v])
             continue;
-        // The log may describe a loop; a chain never grows past the versions there are.
+        // A chain cannot go round: a version replaces one at most and is replaced by one
+        // at most, and the current one by none. The bound only keeps that plain.
         QList<qsizetype> chain{v};
         for (qsizetype p = previous[v]; p >= 0 && chain.size() <= count; p = previous[p])
             chain.prepend(p);

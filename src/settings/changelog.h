@@ -31,7 +31,8 @@ QList<int> parseChangeLog(const QString& text);
 // replaced), oldest first, in the order of each record's first version. Which version
 // replaces which comes from the change log; without an entry, a modified version
 // replaces the nearest earlier superseded one. Entries that point outside the versions,
-// at themselves, or at a version already replaced are passed over.
+// at themselves, at a version already replaced, or for a version that already has its
+// earlier one are passed over.
 QList<QList<qsizetype>> currentRecordVersions(const QList<RowVersion>& versions, const QString& changeLog);
 
 // The change log of a packet written with one inserted version per record:

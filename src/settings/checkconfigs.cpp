@@ -32,8 +32,12 @@ QByteArray defaultParametrosXml() {
     DataPacket packet;
     packet.columns = standardColumns();
     PacketRecord record(packet.columns.size());
-    for (const auto& [name, value] : defaults)
-        record[packet.columnIndex(name)] = value.toString();
+    for (qsizetype c = 0; c < packet.columns.size(); ++c) {
+        for (const auto& [name, value] : defaults) {
+            if (sameName(packet.columns[c].field.name, name))
+                record[c] = value.toString();
+        }
+    }
     packet.records.append(record);
     return encodeDataPacket(packet).bytes;
 }

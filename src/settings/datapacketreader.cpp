@@ -232,7 +232,7 @@ DataPacketRead readDataPacket(const QByteArray& bytes) {
     packet.encoding = decoded.flavour;
 
     // Our columns that the file does not declare are added, so every operation finds
-    // its fields; they are null until assigned.
+    // its fields; they are null unless a row carries a value under that name.
     for (PacketColumn& standard : standardColumns()) {
         if (packet.columnIndex(standard.field.name) < 0)
             packet.columns.append(std::move(standard));

@@ -16,10 +16,10 @@ struct DataPacketRead {
 
 // Reads the bytes of a Parametros.xml as the original format writes them: the columns
 // that METADATA declares, then those of the 23 standard ones it does not declare (null
-// in every record); every version of a row with its RowState flags, resolved through
-// the CHANGE_LOG into the current records; values in the 8-bit Windows code page or in
-// the encoding the declaration or a byte-order mark names. Anything after the packet
-// must be well-formed too: a damaged tail is a damaged file.
+// unless a row carries a value under that name all the same); every version of a row with its RowState flags,
+// resolved through the CHANGE_LOG into the current records; values in the 8-bit Windows code page or in the
+// encoding the declaration or a byte-order mark names. Anything after the packet must be well-formed too: a
+// damaged tail is a damaged file.
 DataPacketRead readDataPacket(const QByteArray& bytes);
 
 } // namespace settings

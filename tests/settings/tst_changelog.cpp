@@ -1,6 +1,6 @@
 // How a packet's row versions become its current records. The logs here are the
-// kinds a client dataset writes and the kinds a damaged or hand-edited file holds:
-// a record is never lost to a bad entry, and no entry makes a version count twice.
+// kinds a client dataset writes and the kinds a damaged or hand-edited file holds: an
+// entry that cannot be right is passed over, and none makes a version count twice.
 #include "settings/changelog.h"
 
 #include <QTest>
@@ -49,7 +49,9 @@ void TestChangeLog::currentRecords_data() {
         << QList<int>{1, 8, 8} << QStringLiteral("2 1 8 3 1 8") << Chains{{0, 1}, {2}};
     QTest::newRow("one version replacing two")
         << QList<int>{0, 0, 8} << QStringLiteral("3 1 8 3 2 8") << Chains{{0, 2}, {1}};
-    QTest::newRow("log that is no numbers") << QList<int>{1, 8} << QStringLiteral("1 0 x") << Chains{{0, 1}};
+    // Read in part, "3 1 8" would make the third version an edit of the first.
+    QTest::newRow("log that is no numbers")
+        << QList<int>{0, 0, 8} << QStringLiteral("3 1 8 x") << Chains{{0}, {1}, {2}};
     QTest::newRow("log cut short") << QList<int>{0, 0, 8} << QStringLiteral("3 1") << Chains{{0}, {1}, {2}};
     // The first two replace each other, so neither is current, and the third cannot
     // replace one already replaced.

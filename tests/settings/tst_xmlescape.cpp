@@ -1,5 +1,5 @@
 // The one escape both hand-written documents use. Each must come out byte for byte as
-// its original program writes it, so every character that either escapes is checked in
+// its original program writes it, so every kind of character that either escapes is checked in
 // both ways.
 #include "settings/xmlescape.h"
 
@@ -35,6 +35,10 @@ void TestXmlEscape::escapes_data() {
     QTest::newRow("line breaks") << QStringLiteral("a\r\nb\nc") << QStringLiteral("a&#013;&#010;b&#010;c")
                                  << QStringLiteral("a&#13;&#10;b&#10;c");
     QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a&#009;b") << QStringLiteral("a\tb");
+    // Never in a stored value (the store and isXmlText keep them out), but escaped in an
+    // attribute all the same.
+    QTest::newRow("other control characters")
+        << QStringLiteral("\x01\x1F") << QStringLiteral("&#001;&#031;") << QStringLiteral("\x01\x1F");
     QTest::newRow("beyond the code page")
         << QStringLiteral("Conceição € Ā中😀") << QStringLiteral("Conceição € Ā中😀")
         << QStringLiteral("Conceição € Ā中😀");
