@@ -45,6 +45,13 @@ windows_build() {
     return "$status"
 }
 
+# runs_x86_32: whether this machine can run 32-bit x86 programs at all. A kernel built
+# without IA32 emulation (as some virtual machines are) refuses them with "Exec format
+# error", Wine's 32-bit loader among them, however well wine32 is installed.
+runs_x86_32() {
+    /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
 # ensure_packages PKG...: installs what is missing when run as root, otherwise
 # prints the exact command to run and stops.
 ensure_packages() {

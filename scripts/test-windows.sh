@@ -41,11 +41,13 @@ else
 fi
 # The 32-bit helper and device, when the 32-bit tree was built (test-windows32.sh):
 # the console takes sat-host32.exe beside itself and consults a 32-bit DLL through it.
-HOSPEDEIRO32_OPTIONS=()
-if [ -f "$PROJECT_DIR/build-mingw32/bin/sat-host32.exe" ] && [ -x /usr/lib/wine/wine ]; then
+# Set either way, so that a tree configured where 32-bit programs ran forgets the helper
+# where they do not.
+HOSPEDEIRO32_OPTIONS=(-DSATCONSOLE_HOSPEDEIRO32_DIR=)
+if [ -f "$PROJECT_DIR/build-mingw32/bin/sat-host32.exe" ] && runs_x86_32; then
     HOSPEDEIRO32_OPTIONS=(-DSATCONSOLE_HOSPEDEIRO32_DIR="$PROJECT_DIR/build-mingw32/bin")
 else
-    echo "The 32-bit helper is not beside the Windows console: build-mingw32/ (scripts/test-windows32.sh) or wine32 is missing"
+    echo "The 32-bit helper is not beside the Windows console: build-mingw32/ (scripts/test-windows32.sh) or wine32 is missing, or this machine cannot run 32-bit x86 programs"
 fi
 windows_build "$PROJECT_DIR/build-mingw" /usr/lib/wine/wine64 "$PROJECT_DIR/cmake/mingw-w64-x86_64.cmake" \
     "${QT_OPTIONS[@]}" "${HOSPEDEIRO32_OPTIONS[@]}"

@@ -31,6 +31,11 @@ if ! (instalar) >"$BUILD_DIR/packages.log" 2>&1; then
     exit 0
 fi
 
+if ! runs_x86_32; then
+    echo "32-bit Windows tests skipped: this machine cannot run 32-bit x86 programs ($(/usr/lib/wine/wine --version 2>&1 | head -1))"
+    exit 0
+fi
+
 # No display for these tests: one Wine profile of this tree's own, with no .NET or HTML
 # engine.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
